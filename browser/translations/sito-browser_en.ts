@@ -162,21 +162,77 @@
 </translation>
     </message>
     <message>
+        <source>параметр %1 ждёт %2, а не «%3»</source>
+        <translation>option %1 takes %2, not &apos;%3&apos;</translation>
+    </message>
+    <message>
+        <source> или </source>
+        <translation> or </translation>
+    </message>
+    <message>
+        <source>параметр %1 ждёт размер вида 1200x800, а не «%2»</source>
+        <translation>option %1 takes a size like 1200x800, not &apos;%2&apos;</translation>
+    </message>
+    <message>
+        <source>параметр %1 требует параметра --screenshot</source>
+        <translation>option %1 needs --screenshot</translation>
+    </message>
+    <message>
+        <source>параметр %1 требует окна</source>
+        <translation>option %1 needs a window</translation>
+    </message>
+    <message>
+        <source>КОД ЗАВЕРШЕНИЯ
+    0 - выполнено; 2 - ошибка, о которой сказано одной строкой в стандартном потоке ошибок.
+
+ЯЗЫК
+    Русский или английский, если не выбрано в окне - по LC_ALL, LC_MESSAGES или LANG. Вывод всегда в UTF-8.
+
+</source>
+        <translation>EXIT CODE
+    0 - done; 2 - an error, which is told in one line on standard error.
+
+LANGUAGE
+    Russian or English; unless chosen in the window, by LC_ALL, LC_MESSAGES or LANG. Output is always in UTF-8.
+
+</translation>
+    </message>
+    <message>
+        <source>ПРИМЕРЫ
+    sito-browser base.sqlite --table quotes
+    sito-browser --list
+    sito-browser --table quotes --exclude &apos;stock_id=1|2&apos; --head 10
+    sito-browser base.sqlite --table quotes --keep &apos;stock_id=926|1665&apos; --export two.csv
+    sito-browser base.sqlite --table quotes --session-filter stock_id,sess_id --count
+    sito-browser --settings sito.ini --set window/width=800 --remove recent
+</source>
+        <translation>EXAMPLES
+    sito-browser base.sqlite --table quotes
+    sito-browser --list
+    sito-browser --table quotes --exclude &apos;stock_id=1|2&apos; --head 10
+    sito-browser base.sqlite --table quotes --keep &apos;stock_id=926|1665&apos; --export two.csv
+    sito-browser base.sqlite --table quotes --session-filter stock_id,sess_id --count
+    sito-browser --settings sito.ini --set window/width=800 --remove recent
+</translation>
+    </message>
+    <message>
         <source>Вызов:
-  sito-browser [БАЗА.sqlite] --list
-  sito-browser [БАЗА.sqlite] --table ИМЯ [ОТБОР]... [--count | --head N | --export ФАЙЛ.csv]
+  sito-browser [БАЗА] [--table ИМЯ [ОТБОР]...] [--screenshot ФАЙЛ.png]
+  sito-browser [БАЗА] --list
+  sito-browser [БАЗА] --table ИМЯ [ОТБОР]... [--count | --head N | --export ФАЙЛ.csv]
   sito-browser --settings ФАЙЛ.ini [--set ПУТЬ=ЗНАЧЕНИЕ | --remove ПУТЬ]... [--strategy ПОРЯДОК]
 ОТБОР:
   --exclude СТОЛБЦЫ=КЛЮЧИ | --keep СТОЛБЦЫ=КЛЮЧИ | --session-filter БУМАГА,СЕССИЯ
-Без базы берётся встроенный пример. Подробно: sito-browser --help
+Окно открывается там, где есть экран. Без базы берётся встроенный пример. Подробно: sito-browser --help
 </source>
         <translation>Usage:
-  sito-browser [DATABASE.sqlite] --list
-  sito-browser [DATABASE.sqlite] --table NAME [FILTER]... [--count | --head N | --export FILE.csv]
+  sito-browser [DATABASE] [--table NAME [FILTER]...] [--screenshot FILE.png]
+  sito-browser [DATABASE] --list
+  sito-browser [DATABASE] --table NAME [FILTER]... [--count | --head N | --export FILE.csv]
   sito-browser --settings FILE.ini [--set PATH=VALUE | --remove PATH]... [--strategy STRATEGY]
 FILTER:
   --exclude COLUMNS=KEYS | --keep COLUMNS=KEYS | --session-filter STOCK,SESS
-Without a database the built-in sample is taken. For more: sito-browser --help
+The window opens where there is a display. Without a database the built-in sample is taken. For more: sito-browser --help
 </translation>
     </message>
     <message>
@@ -184,8 +240,10 @@ Without a database the built-in sample is taken. For more: sito-browser --help
     sito-browser - показывает таблицы торговой базы данных, отобранные фильтрами
 
 ВЫЗОВ
-    sito-browser [БАЗА.sqlite] --list
-    sito-browser [БАЗА.sqlite] --table ИМЯ [--exclude СТОЛБЦЫ=КЛЮЧИ]... [--keep СТОЛБЦЫ=КЛЮЧИ]...
+    sito-browser [БАЗА] [--table ИМЯ] [ОТБОР]... [--language ru | en] [--look light | dark]
+                 [--screenshot ФАЙЛ.png [--size ШxВ] [--scale 1 | 1.5 | 2] [--show ЧТО]]
+    sito-browser [БАЗА] --list
+    sito-browser [БАЗА] --table ИМЯ [--exclude СТОЛБЦЫ=КЛЮЧИ]... [--keep СТОЛБЦЫ=КЛЮЧИ]...
                  [--session-filter БУМАГА,СЕССИЯ] [--count | --head N | --export ФАЙЛ.csv]
     sito-browser --settings ФАЙЛ.ini [--set ПУТЬ=ЗНАЧЕНИЕ | --remove ПУТЬ]...
                  [--strategy on-field-change | on-manual-submit]
@@ -196,8 +254,10 @@ Without a database the built-in sample is taken. For more: sito-browser --help
     sito-browser - shows tables of a trading database through filters
 
 SYNOPSIS
-    sito-browser [DATABASE.sqlite] --list
-    sito-browser [DATABASE.sqlite] --table NAME [--exclude COLUMNS=KEYS]... [--keep COLUMNS=KEYS]...
+    sito-browser [DATABASE] [--table NAME] [FILTER]... [--language ru | en] [--look light | dark]
+                 [--screenshot FILE.png [--size WxH] [--scale 1 | 1.5 | 2] [--show WHAT]]
+    sito-browser [DATABASE] --list
+    sito-browser [DATABASE] --table NAME [--exclude COLUMNS=KEYS]... [--keep COLUMNS=KEYS]...
                  [--session-filter STOCK,SESS] [--count | --head N | --export FILE.csv]
     sito-browser --settings FILE.ini [--set PATH=VALUE | --remove PATH]...
                  [--strategy on-field-change | on-manual-submit]
@@ -207,10 +267,12 @@ SYNOPSIS
     </message>
     <message>
         <source>ОПИСАНИЕ
-    Программа читает таблицы базы данных SQLite в память, применяет к строкам фильтры и сообщает,
+    Программа читает таблицы базы данных в память, применяет к строкам фильтры и сообщает,
     сколько строк показано, сколько скрыто и сколько времени занял проход по таблице. База данных
     только читается. Если она не указана, берётся встроенный пример: выдуманные ценные бумаги
     (securities), их торговые сессии (sessions) и котировки (quotes).
+
+    Там, где есть экран, открывается окно, если не дано параметра, который говорит, что делать.
 
     Типы полей следуют из объявленных типов столбцов. Значение, которое поле не может хранить точно,
     не округляется и не обрезается: загрузка прекращается с указанием таблицы, строки и столбца.
@@ -219,9 +281,11 @@ SYNOPSIS
 
 </source>
         <translation>DESCRIPTION
-    Reads tables of an SQLite database into memory, passes their rows through filters and tells how many rows
+    Reads tables of a database into memory, passes their rows through filters and tells how many rows
     are shown, how many are hidden and how long the pass over the table took. The database is only read.
     Without one the built-in sample is taken: invented securities, their trading sessions and quotes.
+
+    Where there is a display, the window opens, unless an option says what to do instead.
 
     The types of the fields follow from the declared types of the columns. A value that a field cannot hold
     exactly is neither rounded nor cut: the load ends and names the table, the row and the column. Decimal
@@ -231,7 +295,25 @@ SYNOPSIS
 </translation>
     </message>
     <message>
+        <source>БАЗА
+    Файл SQLite или адрес: sqlite:/путь, postgresql://ПОЛЬЗОВАТЕЛЬ:ПАРОЛЬ@СЕРВЕР:ПОРТ/БАЗА. В адресе можно
+    опустить всё после «//». Пароль лучше дать в переменной PGPASSWORD: аргументы программы видны другим.
+    Знаки «@», «:», «/», «?», «#», «%» в имени и пароле пишутся как %40, %3A, %2F, %3F, %23, %25. Таблицы других
+    схем, чем находит сервер по имени, называются СХЕМА.ТАБЛИЦА.
+
+</source>
+        <translation>DATABASE
+    An SQLite file or an address: sqlite:/path, postgresql://USER:PASSWORD@SERVER:PORT/DATABASE. Everything
+    after &apos;//&apos; may be left out of the latter. Better put the password into the variable PGPASSWORD: others can
+    see the arguments of programs. In names and passwords &apos;@&apos;, &apos;:&apos;, &apos;/&apos;, &apos;?&apos;, &apos;#&apos;, &apos;%&apos; are written %40, %3A, %2F,
+    %3F, %23, %25. Tables of other schemas than those where the server finds them by name are called SCHEMA.TABLE.
+
+</translation>
+    </message>
+    <message>
         <source>ПАРАМЕТРЫ
+    --database БАЗА
+        То же, что БАЗА без параметра.
     --list
         Таблицы базы, число их строк, имена и типы столбцов; NULL отмечает столбцы, в которых
         значения может не быть.
@@ -245,7 +327,7 @@ SYNOPSIS
         Скрыть последнюю сессию каждой бумаги по таблице sessions той же базы. Даются имена столбцов
         таблицы с номером бумаги и номером сессии.
     --count
-        Только итог; так и без этого параметра.
+        Только итог; так и без этого параметра там, где нет экрана.
     --head N
         Первые N показанных строк и итог.
     --export ФАЙЛ.csv
@@ -263,6 +345,8 @@ SYNOPSIS
 
 </source>
         <translation>OPTIONS
+    --database DATABASE
+        The same as DATABASE without the option.
     --list
         The tables of the database, the number of their rows, the names and types of their columns; NULL marks
         columns in which a value may be absent.
@@ -276,7 +360,7 @@ SYNOPSIS
         Hide the last session of every security, by the table sessions of the same database. Give the names of
         the columns of the table that hold the number of the security and the number of the session.
     --count
-        The result alone; also without this option.
+        The result alone; also without this option where there is no display.
     --head N
         The first N shown rows and the result.
     --export FILE.csv
@@ -295,35 +379,39 @@ SYNOPSIS
 </translation>
     </message>
     <message>
-        <source>КОД ЗАВЕРШЕНИЯ
-    0 - выполнено; 2 - ошибка, о которой сказано одной строкой в стандартном потоке ошибок.
-
-ЯЗЫК
-    Русский или английский, по LC_ALL, LC_MESSAGES или LANG. Вывод всегда в UTF-8.
-
-</source>
-        <translation>EXIT CODE
-    0 - done; 2 - an error, which is told in one line on standard error.
-
-LANGUAGE
-    Russian or English, by LC_ALL, LC_MESSAGES or LANG. Output is always in UTF-8.
-
-</translation>
+        <source>filter:СТОЛБЕЦ</source>
+        <translation>filter:COLUMN</translation>
     </message>
     <message>
-        <source>ПРИМЕРЫ
-    sito-browser --list
-    sito-browser --table quotes --exclude &apos;stock_id=1|2&apos; --head 10
-    sito-browser base.sqlite --table quotes --keep &apos;stock_id=926|1665&apos; --export two.csv
-    sito-browser base.sqlite --table quotes --session-filter stock_id,sess_id --count
-    sito-browser --settings sito.ini --set window/width=800 --remove recent
+        <source>ОКНО
+    Клавиши в таблице: Alt+Вниз - выбрать значения столбца, Alt+Вверх - сортировать по столбцу,
+    Alt+Shift+Вверх - затем ещё по одному, Ctrl+1, Ctrl+2, Ctrl+3 - к таблицам, к строкам, к фильтрам.
+    Отбор из командной строки действует на этот раз; запомненные фильтры таблицы он заменит, только если
+    изменить фильтры в окне.
+    --language ru | en, --look light | dark
+        Язык и оформление на этот раз; иначе - те, что выбраны в окне.
+    --screenshot ФАЙЛ.png
+        Записать картинку окна с данной таблицей и отбором и закончить; экрана не нужно.
+    --size ШxВ, --scale 1 | 1.5 | 2
+        Размер окна в точках и масштаб картинки.
+    --show filter:СТОЛБЕЦ | settings
+        Снять окно с открытым фильтром столбца или окно настроек.
+
 </source>
-        <translation>EXAMPLES
-    sito-browser --list
-    sito-browser --table quotes --exclude &apos;stock_id=1|2&apos; --head 10
-    sito-browser base.sqlite --table quotes --keep &apos;stock_id=926|1665&apos; --export two.csv
-    sito-browser base.sqlite --table quotes --session-filter stock_id,sess_id --count
-    sito-browser --settings sito.ini --set window/width=800 --remove recent
+        <translation>WINDOW
+    Keys in the table: Alt+Down chooses the column&apos;s values, Alt+Up sorts by the column, Alt+Shift+Up then
+    by one more; Ctrl+1, Ctrl+2, Ctrl+3 go to the tables, the rows, the filters.
+    Filters of the command line are for this time; they replace the remembered ones of the table only if the
+    filters are changed in the window.
+    --language ru | en, --look light | dark
+        Language and look for this time; otherwise those chosen in the window.
+    --screenshot FILE.png
+        Write a picture of the window with the given table and filters, and end; needs no display.
+    --size WxH, --scale 1 | 1.5 | 2
+        Size of the window in pixels, and scale of the picture.
+    --show filter:COLUMN | settings
+        Take the window with the filter of a column open, or the settings window.
+
 </translation>
     </message>
 </context>
@@ -336,6 +424,84 @@ LANGUAGE
     <message>
         <source>%1, фильтр</source>
         <translation>%1, filter</translation>
+    </message>
+</context>
+<context>
+    <name>FilterPanel</name>
+    <message>
+        <source>Сохранить набор…</source>
+        <translation>Save Set…</translation>
+    </message>
+    <message>
+        <source>Включить набор</source>
+        <translation>Apply Set</translation>
+    </message>
+    <message>
+        <source>Удалить набор</source>
+        <translation>Delete Set</translation>
+    </message>
+    <message>
+        <source>Снять все</source>
+        <translation>Clear All</translation>
+    </message>
+    <message>
+        <source>Убрать все фильтры таблицы</source>
+        <translation>Remove all of the table&apos;s filters</translation>
+    </message>
+    <message>
+        <source>Наборы</source>
+        <translation>Sets</translation>
+    </message>
+    <message>
+        <source>Сохранить и вернуть наборы фильтров</source>
+        <translation>Save and restore sets of filters</translation>
+    </message>
+    <message>
+        <source>Фильтров нет.
+
+Нажмите воронку в заголовке столбца или правую кнопку на ячейке: то, что скрыто, будет перечислено здесь.</source>
+        <translation>No filters.
+
+Click the funnel in a column header, or right-click a cell: what is hidden will be listed here.</translation>
+    </message>
+    <message>
+        <source>Наборы фильтров</source>
+        <translation>Filter Sets</translation>
+    </message>
+    <message>
+        <source>Фильтры таблицы</source>
+        <translation>Filters of the table</translation>
+    </message>
+</context>
+<context>
+    <name>FilterPanelItem</name>
+    <message>
+        <source>ничего не скрывает</source>
+        <translation>hides nothing</translation>
+    </message>
+    <message>
+        <source>Выключить фильтр</source>
+        <translation>Switch the filter off</translation>
+    </message>
+    <message>
+        <source>Включить фильтр</source>
+        <translation>Switch the filter on</translation>
+    </message>
+    <message>
+        <source>Изменить</source>
+        <translation>Edit</translation>
+    </message>
+    <message>
+        <source>Изменить фильтр %1</source>
+        <translation>Edit filter %1</translation>
+    </message>
+    <message>
+        <source>Удалить</source>
+        <translation>Remove</translation>
+    </message>
+    <message>
+        <source>Удалить фильтр %1</source>
+        <translation>Remove filter %1</translation>
     </message>
 </context>
 <context>
@@ -407,33 +573,32 @@ LANGUAGE
         <source>%1: строк %2</source>
         <translation>%1: %2 rows</translation>
     </message>
-    <message>
-        <source>«%1» - не обычный файл</source>
-        <translation>&apos;%1&apos; is not a regular file</translation>
-    </message>
-    <message>
-        <source>Столбец «%1» объявлен как %2, но значениям нужен %3</source>
-        <translation>Column &apos;%1&apos; is declared as %2, but its values need %3</translation>
-    </message>
+</context>
+<context>
+    <name>IniFile</name>
     <message>
         <source>Файла «%1» нет</source>
         <translation>There is no file &apos;%1&apos;</translation>
     </message>
     <message>
-        <source>«%1» - каталог, а не база данных</source>
-        <translation>&apos;%1&apos; is a directory, not a database</translation>
+        <source>«%1» - каталог, а не файл настроек</source>
+        <translation>&apos;%1&apos; is a directory, not a settings file</translation>
     </message>
     <message>
-        <source>Не удалось открыть «%1»: %2</source>
-        <translation>Cannot open &apos;%1&apos;: %2</translation>
+        <source>«%1» - не обычный файл</source>
+        <translation>&apos;%1&apos; is not a regular file</translation>
     </message>
     <message>
-        <source>«%1» - сама база данных</source>
-        <translation>&apos;%1&apos; is the database itself</translation>
+        <source>Не удалось прочитать «%1»: %2</source>
+        <translation>Cannot read &apos;%1&apos;: %2</translation>
     </message>
     <message>
-        <source>Не удалось записать «%1»: %2</source>
-        <translation>Cannot write &apos;%1&apos;: %2</translation>
+        <source>Не удалось прочитать «%1»</source>
+        <translation>Cannot read &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>«%1» - не файл INI</source>
+        <translation>&apos;%1&apos; is no INI file</translation>
     </message>
 </context>
 <context>
@@ -502,10 +667,525 @@ LANGUAGE
     </message>
 </context>
 <context>
+    <name>MainWindow</name>
+    <message>
+        <source>&amp;Файл</source>
+        <translation>&amp;File</translation>
+    </message>
+    <message>
+        <source>&amp;Открыть файл…</source>
+        <translation>&amp;Open File…</translation>
+    </message>
+    <message>
+        <source>Открыть</source>
+        <translation>Open</translation>
+    </message>
+    <message>
+        <source>Открыть базу данных SQLite</source>
+        <translation>Open an SQLite database</translation>
+    </message>
+    <message>
+        <source>Открыть &amp;сервер…</source>
+        <translation>Open &amp;Server…</translation>
+    </message>
+    <message>
+        <source>Сервер</source>
+        <translation>Server</translation>
+    </message>
+    <message>
+        <source>Открыть базу данных на сервере</source>
+        <translation>Open a database on a server</translation>
+    </message>
+    <message>
+        <source>&amp;Недавние</source>
+        <translation>&amp;Recent</translation>
+    </message>
+    <message>
+        <source>Открыть &amp;пример</source>
+        <translation>Open Sa&amp;mple</translation>
+    </message>
+    <message>
+        <source>&amp;Экспорт в CSV…</source>
+        <translation>&amp;Export to CSV…</translation>
+    </message>
+    <message>
+        <source>Экспорт</source>
+        <translation>Export</translation>
+    </message>
+    <message>
+        <source>Записать показанные строки в файл CSV</source>
+        <translation>Write the shown rows to a CSV file</translation>
+    </message>
+    <message>
+        <source>В&amp;ыйти</source>
+        <translation>&amp;Quit</translation>
+    </message>
+    <message>
+        <source>&amp;Правка</source>
+        <translation>&amp;Edit</translation>
+    </message>
+    <message>
+        <source>&amp;Копировать</source>
+        <translation>&amp;Copy</translation>
+    </message>
+    <message>
+        <source>Копировать выделенные ячейки</source>
+        <translation>Copy the selected cells</translation>
+    </message>
+    <message>
+        <source>Копировать с &amp;заголовками</source>
+        <translation>Copy with &amp;Headers</translation>
+    </message>
+    <message>
+        <source>&amp;Выделить всё</source>
+        <translation>Select &amp;All</translation>
+    </message>
+    <message>
+        <source>&amp;Вид</source>
+        <translation>&amp;View</translation>
+    </message>
+    <message>
+        <source>&amp;Столбцы</source>
+        <translation>&amp;Columns</translation>
+    </message>
+    <message>
+        <source>Подобрать &amp;ширину столбцов</source>
+        <translation>&amp;Fit Column Widths</translation>
+    </message>
+    <message>
+        <source>С&amp;ортировка</source>
+        <translation>&amp;Sorting</translation>
+    </message>
+    <message>
+        <source>По &amp;возрастанию</source>
+        <translation>&amp;Ascending</translation>
+    </message>
+    <message>
+        <source>По &amp;убыванию</source>
+        <translation>&amp;Descending</translation>
+    </message>
+    <message>
+        <source>&amp;Не сортировать</source>
+        <translation>&amp;Unsorted</translation>
+    </message>
+    <message>
+        <source>&amp;Перейти</source>
+        <translation>&amp;Go to</translation>
+    </message>
+    <message>
+        <source>К &amp;таблицам</source>
+        <translation>&amp;Tables</translation>
+    </message>
+    <message>
+        <source>К &amp;строкам</source>
+        <translation>&amp;Rows</translation>
+    </message>
+    <message>
+        <source>К &amp;фильтрам</source>
+        <translation>&amp;Filters</translation>
+    </message>
+    <message>
+        <source>Таблицы</source>
+        <translation>Tables</translation>
+    </message>
+    <message>
+        <source>Фильтры</source>
+        <translation>Filters</translation>
+    </message>
+    <message>
+        <source>Панель инструментов</source>
+        <translation>Toolbar</translation>
+    </message>
+    <message>
+        <source>Офо&amp;рмление</source>
+        <translation>&amp;Look</translation>
+    </message>
+    <message>
+        <source>Как в &amp;системе</source>
+        <translation>As the &amp;System</translation>
+    </message>
+    <message>
+        <source>&amp;Светлое</source>
+        <translation>&amp;Light</translation>
+    </message>
+    <message>
+        <source>&amp;Тёмное</source>
+        <translation>&amp;Dark</translation>
+    </message>
+    <message>
+        <source>Ф&amp;ильтры</source>
+        <translation>F&amp;ilters</translation>
+    </message>
+    <message>
+        <source>&amp;Фильтр столбца…</source>
+        <translation>&amp;Column Filter…</translation>
+    </message>
+    <message>
+        <source>Фильтр</source>
+        <translation>Filter</translation>
+    </message>
+    <message>
+        <source>Выбрать значения столбца (Alt+↓)</source>
+        <translation>Choose the column&apos;s values (Alt+↓)</translation>
+    </message>
+    <message>
+        <source>&amp;Скрыть эти значения</source>
+        <translation>&amp;Hide These Values</translation>
+    </message>
+    <message>
+        <source>Показать &amp;только эти</source>
+        <translation>Show &amp;Only These</translation>
+    </message>
+    <message>
+        <source>Скрыть &amp;последние сессии бумаг</source>
+        <translation>Hide the &amp;Last Session of Each Security</translation>
+    </message>
+    <message>
+        <source>Сессии</source>
+        <translation>Sessions</translation>
+    </message>
+    <message>
+        <source>Скрыть последнюю сессию каждой бумаги</source>
+        <translation>Hide the last session of each security</translation>
+    </message>
+    <message>
+        <source>Снять &amp;все фильтры</source>
+        <translation>Clea&amp;r All Filters</translation>
+    </message>
+    <message>
+        <source>Снять фильтры</source>
+        <translation>Clear Filters</translation>
+    </message>
+    <message>
+        <source>&amp;Настройки</source>
+        <translation>&amp;Settings</translation>
+    </message>
+    <message>
+        <source>&amp;Настройки программы…</source>
+        <translation>&amp;Program Settings…</translation>
+    </message>
+    <message>
+        <source>Настройки</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>Все настройки программы деревом</source>
+        <translation>All of the program&apos;s settings as a tree</translation>
+    </message>
+    <message>
+        <source>Открыть &amp;файл настроек…</source>
+        <translation>Open Settings &amp;File…</translation>
+    </message>
+    <message>
+        <source>&amp;Справка</source>
+        <translation>&amp;Help</translation>
+    </message>
+    <message>
+        <source>&amp;О программе</source>
+        <translation>&amp;About</translation>
+    </message>
+    <message>
+        <source>О &amp;Qt</source>
+        <translation>About &amp;Qt</translation>
+    </message>
+    <message>
+        <source>Прервать</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Ход работы</source>
+        <translation>Progress</translation>
+    </message>
+    <message>
+        <source>Показано строк и всего строк</source>
+        <translation>Rows shown, and rows in all</translation>
+    </message>
+    <message>
+        <source>Время последнего прохода: отбор и сортировка</source>
+        <translation>Time of the last pass: filtering and sorting</translation>
+    </message>
+    <message>
+        <source>Открывается %1</source>
+        <translation>Opening %1</translation>
+    </message>
+    <message>
+        <source>Открывается пример</source>
+        <translation>Opening the sample</translation>
+    </message>
+    <message>
+        <source>Таблицы «%1» нет</source>
+        <translation>There is no table &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>Загружается таблица %1</source>
+        <translation>Loading table %1</translation>
+    </message>
+    <message>
+        <source>Ничего не открыто.
+
+Откройте файл SQLite или перетащите его сюда.</source>
+        <translation>Nothing is open.
+
+Open an SQLite file, or drop one here.</translation>
+    </message>
+    <message>
+        <source>Прервано</source>
+        <translation>Cancelled</translation>
+    </message>
+    <message>
+        <source>Отбор и сортировка</source>
+        <translation>Filtering and sorting</translation>
+    </message>
+    <message>
+        <source>Сохранить набор фильтров</source>
+        <translation>Save Filter Set</translation>
+    </message>
+    <message>
+        <source>Имя набора. Набор с тем же именем будет заменён.</source>
+        <translation>Name of the set. A set of that name is replaced.</translation>
+    </message>
+    <message>
+        <source>Набор «%1» сохранён</source>
+        <translation>Set &apos;%1&apos; saved</translation>
+    </message>
+    <message>
+        <source>Набор «%1» удалён</source>
+        <translation>Set &apos;%1&apos; deleted</translation>
+    </message>
+    <message>
+        <source>Пусто</source>
+        <translation>Empty</translation>
+    </message>
+    <message>
+        <source>Забыть все</source>
+        <translation>Forget All</translation>
+    </message>
+    <message>
+        <source>Открыть базу данных</source>
+        <translation>Open Database</translation>
+    </message>
+    <message>
+        <source>Базы данных SQLite (*.sqlite *.sqlite3 *.db *.db3)</source>
+        <translation>SQLite databases (*.sqlite *.sqlite3 *.db *.db3)</translation>
+    </message>
+    <message>
+        <source>Все файлы (*)</source>
+        <translation>All files (*)</translation>
+    </message>
+    <message>
+        <source>Записать показанные строки</source>
+        <translation>Write the Shown Rows</translation>
+    </message>
+    <message>
+        <source>CSV с заголовками (*.csv)</source>
+        <translation>CSV with headers (*.csv)</translation>
+    </message>
+    <message>
+        <source>CSV без заголовков (*.csv)</source>
+        <translation>CSV without headers (*.csv)</translation>
+    </message>
+    <message>
+        <source>Открыть файл настроек</source>
+        <translation>Open Settings File</translation>
+    </message>
+    <message>
+        <source>Файлы INI (*.ini *.conf)</source>
+        <translation>INI files (*.ini *.conf)</translation>
+    </message>
+    <message>
+        <source>Запись в %1</source>
+        <translation>Writing %1</translation>
+    </message>
+    <message>
+        <source>Записано строк: %1</source>
+        <translation>Rows written: %1</translation>
+    </message>
+    <message>
+        <source>Копирование</source>
+        <translation>Copying</translation>
+    </message>
+    <message>
+        <source>Скопировано строк: %1</source>
+        <translation>Rows copied: %1</translation>
+    </message>
+    <message>
+        <source>О программе</source>
+        <translation>About Sito</translation>
+    </message>
+    <message>
+        <source>Показывает таблицы торговых баз данных, отобранные фильтрами по значениям. Сделано на библиотеке libsito; исходные тексты - по лицензии MIT.</source>
+        <translation>Shows tables of trading databases, filtered by their values. Built on the library libsito; the sources are under the MIT licence.</translation>
+    </message>
+    <message>
+        <source>Показано строк: %1 из %2</source>
+        <translation>Rows shown: %1 of %2</translation>
+    </message>
+    <message>
+        <source>Проход: %1 мс</source>
+        <translation>Pass: %1 ms</translation>
+    </message>
+    <message>
+        <source>Пример</source>
+        <translation>Sample</translation>
+    </message>
+    <message>
+        <source>Отделить</source>
+        <translation>Detach</translation>
+    </message>
+    <message>
+        <source>Закрыть</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>и ещё: %1</source>
+        <translation>and %1 more</translation>
+    </message>
+    <message>
+        <source>Выберите таблицу в списке слева.</source>
+        <translation>Choose a table in the list on the left.</translation>
+    </message>
+    <message>
+        <source>Таблица уже закрыта, набор не сохранён</source>
+        <translation>The table is closed by now, the set was not saved</translation>
+    </message>
+    <message>
+        <source>Таблица уже закрыта, файл не записан</source>
+        <translation>The table is closed by now, the file was not written</translation>
+    </message>
+    <message>
+        <source>Сначала должна открыться база данных</source>
+        <translation>Wait until the database is open</translation>
+    </message>
+</context>
+<context>
+    <name>MessageBar</name>
+    <message>
+        <source>и ещё: %1</source>
+        <translation>and %1 more</translation>
+    </message>
+    <message>
+        <source>Закрыть сообщение</source>
+        <translation>Close message</translation>
+    </message>
+</context>
+<context>
+    <name>NoticeBar</name>
+    <message>
+        <source>Закрыть сообщение</source>
+        <translation>Close the message</translation>
+    </message>
+</context>
+<context>
+    <name>OpenServerDialog</name>
+    <message>
+        <source>Открыть базу данных PostgreSQL</source>
+        <translation>Open a PostgreSQL database</translation>
+    </message>
+    <message>
+        <source>&amp;Сервер:</source>
+        <translation>&amp;Server:</translation>
+    </message>
+    <message>
+        <source>Сервер</source>
+        <translation>Server</translation>
+    </message>
+    <message>
+        <source>Имя или адрес сервера</source>
+        <translation>Name or address of the server</translation>
+    </message>
+    <message>
+        <source>&amp;Порт:</source>
+        <translation>&amp;Port:</translation>
+    </message>
+    <message>
+        <source>Порт</source>
+        <translation>Port</translation>
+    </message>
+    <message>
+        <source>Обычный порт - %1</source>
+        <translation>The usual port is %1</translation>
+    </message>
+    <message>
+        <source>&amp;База данных:</source>
+        <translation>&amp;Database:</translation>
+    </message>
+    <message>
+        <source>База данных</source>
+        <translation>Database</translation>
+    </message>
+    <message>
+        <source>Имя базы данных на сервере</source>
+        <translation>Name of the database on the server</translation>
+    </message>
+    <message>
+        <source>П&amp;ользователь:</source>
+        <translation>&amp;User:</translation>
+    </message>
+    <message>
+        <source>Пользователь</source>
+        <translation>User</translation>
+    </message>
+    <message>
+        <source>Если не указан - как в системе</source>
+        <translation>Without one, that of the system</translation>
+    </message>
+    <message>
+        <source>П&amp;ароль:</source>
+        <translation>Pass&amp;word:</translation>
+    </message>
+    <message>
+        <source>Пароль</source>
+        <translation>Password</translation>
+    </message>
+    <message>
+        <source>Не сохраняется; если не указан, берётся из PGPASSWORD или файла паролей</source>
+        <translation>Is not stored; without one, PGPASSWORD or the password file is used</translation>
+    </message>
+    <message>
+        <source>Открыть</source>
+        <translation>Open</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Драйвер Qt SQL для PostgreSQL не установлен (в Debian - пакет libqt6sql6-psql)</source>
+        <translation>The Qt SQL driver for PostgreSQL is not installed (on Debian: package libqt6sql6-psql)</translation>
+    </message>
+    <message>
+        <source>Укажите сервер</source>
+        <translation>Enter a server</translation>
+    </message>
+    <message>
+        <source>Укажите базу данных</source>
+        <translation>Enter a database</translation>
+    </message>
+</context>
+<context>
     <name>SampleDatabase</name>
     <message>
         <source>Не удалось записать пример во временный каталог</source>
         <translation>Cannot write the sample to the directory for temporary files</translation>
+    </message>
+</context>
+<context>
+    <name>Screenshot</name>
+    <message>
+        <source>Окно не готово и через десять минут</source>
+        <translation>The window is not ready after ten minutes</translation>
+    </message>
+    <message>
+        <source>Столбца «%1» нет</source>
+        <translation>There is no column &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>У столбца «%1» нет фильтра</source>
+        <translation>Column &apos;%1&apos; has no filter</translation>
+    </message>
+    <message>
+        <source>Не удалось записать «%1»: %2</source>
+        <translation>Cannot write &apos;%1&apos;: %2</translation>
     </message>
 </context>
 <context>
@@ -605,30 +1285,6 @@ LANGUAGE
     <message>
         <source>Путь</source>
         <translation>Path</translation>
-    </message>
-    <message>
-        <source>Файла «%1» нет</source>
-        <translation>There is no file &apos;%1&apos;</translation>
-    </message>
-    <message>
-        <source>«%1» - каталог, а не файл настроек</source>
-        <translation>&apos;%1&apos; is a directory, not a settings file</translation>
-    </message>
-    <message>
-        <source>«%1» - не обычный файл</source>
-        <translation>&apos;%1&apos; is not a regular file</translation>
-    </message>
-    <message>
-        <source>Не удалось прочитать «%1»</source>
-        <translation>Cannot read &apos;%1&apos;</translation>
-    </message>
-    <message>
-        <source>Не удалось прочитать «%1»: %2</source>
-        <translation>Cannot read &apos;%1&apos;: %2</translation>
-    </message>
-    <message>
-        <source>«%1» - не файл INI</source>
-        <translation>&apos;%1&apos; is no INI file</translation>
     </message>
 </context>
 <context>
@@ -743,6 +1399,245 @@ LANGUAGE
     <message>
         <source>(пустой список)</source>
         <translation>(empty list)</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsWindow</name>
+    <message>
+        <source>, правка ждёт записи</source>
+        <translation>, edit waits to be written</translation>
+    </message>
+    <message>
+        <source>, ждут удаления: %1</source>
+        <translation>, to be removed: %1</translation>
+    </message>
+    <message>
+        <source>&amp;Файл</source>
+        <translation>&amp;File</translation>
+    </message>
+    <message>
+        <source>&amp;Правка</source>
+        <translation>&amp;Edit</translation>
+    </message>
+    <message>
+        <source>&amp;Вид</source>
+        <translation>&amp;View</translation>
+    </message>
+    <message>
+        <source>&amp;Открыть…</source>
+        <translation>&amp;Open…</translation>
+    </message>
+    <message>
+        <source>Открыть файл INI</source>
+        <translation>Open an INI file</translation>
+    </message>
+    <message>
+        <source>&amp;Записать</source>
+        <translation>&amp;Write</translation>
+    </message>
+    <message>
+        <source>Записать все ожидающие изменения в файл</source>
+        <translation>Write all pending changes to the file</translation>
+    </message>
+    <message>
+        <source>О&amp;тменить всё</source>
+        <translation>&amp;Dismiss all</translation>
+    </message>
+    <message>
+        <source>Отменить все ожидающие изменения</source>
+        <translation>Dismiss all pending changes</translation>
+    </message>
+    <message>
+        <source>О&amp;бновить</source>
+        <translation>&amp;Refresh</translation>
+    </message>
+    <message>
+        <source>Прочитать файл заново; ожидающие изменения останутся</source>
+        <translation>Read the file again; pending changes stay</translation>
+    </message>
+    <message>
+        <source>Записывать &amp;сразу</source>
+        <translation>Write at &amp;once</translation>
+    </message>
+    <message>
+        <source>Записывать по &amp;команде</source>
+        <translation>Write on &amp;command</translation>
+    </message>
+    <message>
+        <source>&amp;Изменить</source>
+        <translation>&amp;Edit</translation>
+    </message>
+    <message>
+        <source>&amp;Удалить…</source>
+        <translation>&amp;Remove…</translation>
+    </message>
+    <message>
+        <source>Удалить выбранные записи</source>
+        <translation>Remove the selected entries</translation>
+    </message>
+    <message>
+        <source>&amp;Копировать путь</source>
+        <translation>&amp;Copy path</translation>
+    </message>
+    <message>
+        <source>&amp;Найти</source>
+        <translation>&amp;Find</translation>
+    </message>
+    <message>
+        <source>&amp;Развернуть всё</source>
+        <translation>&amp;Expand all</translation>
+    </message>
+    <message>
+        <source>&amp;Свернуть всё</source>
+        <translation>C&amp;ollapse all</translation>
+    </message>
+    <message>
+        <source>&amp;Закрыть</source>
+        <translation>&amp;Close</translation>
+    </message>
+    <message>
+        <source>Отменить это изменение</source>
+        <translation>Dismiss this change</translation>
+    </message>
+    <message>
+        <source>Отменить &amp;это</source>
+        <translation>Dismiss &amp;this</translation>
+    </message>
+    <message>
+        <source>Отменить выбранное изменение, остальные останутся</source>
+        <translation>Dismiss the selected change; the others stay</translation>
+    </message>
+    <message>
+        <source>Панель инструментов</source>
+        <translation>Tool bar</translation>
+    </message>
+    <message>
+        <source>Поиск по имени, пути, типу и значению</source>
+        <translation>Search name, path, type and value</translation>
+    </message>
+    <message>
+        <source>Поиск</source>
+        <translation>Search</translation>
+    </message>
+    <message>
+        <source>Записи</source>
+        <translation>Entries</translation>
+    </message>
+    <message>
+        <source>Изменения, которые ждут записи</source>
+        <translation>Pending changes</translation>
+    </message>
+    <message>
+        <source>&amp;Ждут записи: %1</source>
+        <translation>&amp;Pending changes: %1</translation>
+    </message>
+    <message>
+        <source>Ничто не &amp;ждёт записи</source>
+        <translation>No &amp;pending changes</translation>
+    </message>
+    <message>
+        <source>Настройки</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>%1[*] - настройки</source>
+        <translation>%1[*] - settings</translation>
+    </message>
+    <message>
+        <source>Файл доступен только для чтения: изменить его нельзя</source>
+        <translation>The file is read-only and cannot be changed</translation>
+    </message>
+    <message>
+        <source>Здесь есть записи без имени или имена, которые сразу и группа, и ключ: запись по команде потеряла бы часть из них и недоступна</source>
+        <translation>There are entries without a name, or names that are group and key at once: writing on command would lose some of them and is not available</translation>
+    </message>
+    <message>
+        <source>Изменений, которые ждут записи: %1. Записать их?</source>
+        <translation>Pending changes: %1. Write them?</translation>
+    </message>
+    <message>
+        <source>&amp;Отбросить</source>
+        <translation>&amp;Discard</translation>
+    </message>
+    <message>
+        <source>От&amp;мена</source>
+        <translation>&amp;Cancel</translation>
+    </message>
+    <message>
+        <source>Открыть файл настроек</source>
+        <translation>Open a settings file</translation>
+    </message>
+    <message>
+        <source>Файлы настроек (*.ini *.conf);;Все файлы (*)</source>
+        <translation>Settings files (*.ini *.conf);;All files (*)</translation>
+    </message>
+    <message>
+        <source>Ничего не записано: не удалось сохранить копию «%1»: %2</source>
+        <translation>Nothing was written: cannot save the copy &apos;%1&apos;: %2</translation>
+    </message>
+    <message>
+        <source>Не удалось записать «%1»</source>
+        <translation>Cannot write &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>Ничего не записано: файл изменён другой программой, и записей ваших правок больше нет: %1</source>
+        <translation>Nothing was written: another program changed the file, and entries that you edited are gone: %1</translation>
+    </message>
+    <message>
+        <source>Ничего не записано: файл изменён другой программой</source>
+        <translation>Nothing was written: another program changed the file</translation>
+    </message>
+    <message>
+        <source>Файла «%1» больше нет. Показано то, что в нём было</source>
+        <translation>The file &apos;%1&apos; is gone. What it held is shown</translation>
+    </message>
+    <message>
+        <source>Обновить</source>
+        <translation>Refresh</translation>
+    </message>
+    <message>
+        <source>Отброшено правок, записей которых больше нет: %1</source>
+        <translation>Edits dropped because their entries are gone: %1</translation>
+    </message>
+    <message>
+        <source>У записи «%1» нет имени, её нельзя удалить</source>
+        <translation>Entry &apos;%1&apos; has no name and cannot be removed</translation>
+    </message>
+    <message>
+        <source>Удалить «%1»?</source>
+        <translation>Remove &apos;%1&apos;?</translation>
+    </message>
+    <message>
+        <source>Удалить выбранное? Записей выбрано: %1</source>
+        <translation>Remove the selection? Entries selected: %1</translation>
+    </message>
+    <message>
+        <source>Вместе с содержимым групп записей: %1.</source>
+        <translation>Entries with those in groups: %1.</translation>
+    </message>
+    <message>
+        <source>С ключом удаляется и группа того же имени.</source>
+        <translation>With a key goes the group of the same name.</translation>
+    </message>
+    <message>
+        <source>Файл изменится после команды «Записать».</source>
+        <translation>The file changes on the command &apos;Write&apos;.</translation>
+    </message>
+    <message>
+        <source>Файл изменится сразу.</source>
+        <translation>The file changes at once.</translation>
+    </message>
+    <message>
+        <source>Удаление</source>
+        <translation>Removal</translation>
+    </message>
+    <message>
+        <source>&amp;Удалить</source>
+        <translation>&amp;Remove</translation>
+    </message>
+    <message>
+        <source>Файл изменён другой программой</source>
+        <translation>Another program changed the file</translation>
     </message>
 </context>
 <context>
@@ -861,6 +1756,29 @@ LANGUAGE
     </message>
 </context>
 <context>
+    <name>TableList</name>
+    <message>
+        <source>%1, строк: %2, столбцов: %3</source>
+        <translation>%1, rows: %2, columns: %3</translation>
+    </message>
+    <message>
+        <source>Найти таблицу</source>
+        <translation>Find table</translation>
+    </message>
+    <message>
+        <source>Таблица</source>
+        <translation>Table</translation>
+    </message>
+    <message>
+        <source>Строк</source>
+        <translation>Rows</translation>
+    </message>
+    <message>
+        <source>Таблицы источника</source>
+        <translation>Tables of the source</translation>
+    </message>
+</context>
+<context>
     <name>TableLoader</name>
     <message>
         <source>столбец не допускает пустых значений</source>
@@ -960,6 +1878,98 @@ Type: %2</translation>
     <message>
         <source>фильтр включён</source>
         <translation>filter on</translation>
+    </message>
+</context>
+<context>
+    <name>TablePage</name>
+    <message>
+        <source>Последние сессии бумаг</source>
+        <translation>Last sessions of securities</translation>
+    </message>
+    <message>
+        <source>Фильтр</source>
+        <translation>Filter</translation>
+    </message>
+    <message>
+        <source>Показать все столбцы</source>
+        <translation>Show All Columns</translation>
+    </message>
+    <message>
+        <source>Подобрать ширину</source>
+        <translation>Fit Widths</translation>
+    </message>
+    <message>
+        <source>Скрыть эти значения</source>
+        <translation>Hide These Values</translation>
+    </message>
+    <message>
+        <source>Показать только эти</source>
+        <translation>Show Only These</translation>
+    </message>
+    <message>
+        <source>Копировать</source>
+        <translation>Copy</translation>
+    </message>
+    <message>
+        <source>Копировать с заголовками</source>
+        <translation>Copy with Headers</translation>
+    </message>
+    <message>
+        <source>Фильтр…</source>
+        <translation>Filter…</translation>
+    </message>
+    <message>
+        <source>Снять фильтры столбца</source>
+        <translation>Clear Filters of the Column</translation>
+    </message>
+    <message>
+        <source>По возрастанию</source>
+        <translation>Ascending</translation>
+    </message>
+    <message>
+        <source>По убыванию</source>
+        <translation>Descending</translation>
+    </message>
+    <message>
+        <source>Затем по возрастанию</source>
+        <translation>Then Ascending</translation>
+    </message>
+    <message>
+        <source>Затем по убыванию</source>
+        <translation>Then Descending</translation>
+    </message>
+    <message>
+        <source>Не сортировать</source>
+        <translation>Unsorted</translation>
+    </message>
+    <message>
+        <source>Скрыть столбец</source>
+        <translation>Hide Column</translation>
+    </message>
+    <message>
+        <source>Столбцы</source>
+        <translation>Columns</translation>
+    </message>
+    <message>
+        <source>Фильтры скрывают все строки</source>
+        <translation>The filters hide all rows</translation>
+    </message>
+    <message>
+        <source>В таблице нет строк</source>
+        <translation>The table has no rows</translation>
+    </message>
+    <message>
+        <source>Строки таблицы %1</source>
+        <translation>Rows of table %1</translation>
+    </message>
+    <message>
+        <source>%1 (%2)</source>
+        <comment>действие и фильтр</comment>
+        <translation>%1 (%2)</translation>
+    </message>
+    <message>
+        <source>скрыто сессий: %1</source>
+        <translation>sessions hidden: %1</translation>
     </message>
 </context>
 <context>
