@@ -1,0 +1,49 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <sources/sources_export.h>
+
+#include <QString>
+
+namespace sito {
+
+/// Where tables are: an SQLite file or the database of a server. A plain value.
+struct SOURCES_EXPORT SourceLocation
+{
+    /// "QSQLITE" or "QPSQL", the name of the Qt SQL driver; any other one is opened as a server, too, if it is
+    /// installed.
+    QString driver = {};
+    /// SQLite: the file as it was named, perhaps relative to the current directory. Servers: empty.
+    QString file = {};
+    /// Servers: a name or an address; the server decides what an empty one means.
+    QString host = {};
+    /// -1: the server's usual port.
+    int port = -1;
+    QString database = {};
+    QString user = {};
+    /// Is neither shown nor part of an address. Empty: PostgreSQL takes the variable PGPASSWORD or the
+    /// user's password file.
+    QString password = {};
+
+    static SourceLocation fromFile(const QString &fileName);
+    /// Reads "sqlite:/path" and "postgresql://user:password@host:port/database", everything after the scheme
+    /// optional for the latter. What has a meaning in addresses is written as % and two digits. Throws
+    /// Exception with a message of one line that repeats no more of \a url than its scheme.
+    static SourceLocation fromUrl(const QString &url);
+    /// Whether \a text begins as an address does, whether or not fromUrl() can read it.
+    static bool isUrl(const QString &text);
+    /// fromUrl() or fromFile(), as isUrl() says.
+    static SourceLocation fromText(const QString &text);
+
+    /// Whether it is a file and not a server.
+    bool isFile() const;
+    /// The address without the password, of a file or a PostgreSQL server. fromUrl() gives the same location again,
+    /// but for the password.
+    QString toUrl() const;
+    /// In one line for people: the file's name as given, or "user@host:port/database".
+    QString displayName() const;
+
+    bool operator==(const SourceLocation &other) const = default;
+};
+
+} // namespace sito
