@@ -26,6 +26,7 @@ struct SOURCES_EXPORT SourceLocation
     /// user's password file.
     QString password = {};
 
+    /// The SQLite file \a fileName; whether it exists is not looked at.
     static SourceLocation fromFile(const QString &fileName);
     /// Reads "sqlite:/path" and "postgresql://user:password@host:port/database", everything after the scheme
     /// optional for the latter. What has a meaning in addresses is written as % and two digits. Throws
