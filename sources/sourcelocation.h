@@ -4,6 +4,7 @@
 #include <sources/sources_export.h>
 
 #include <QString>
+#include <QStringList>
 
 namespace sito {
 
@@ -25,11 +26,22 @@ struct SOURCES_EXPORT SourceLocation
     /// Is neither shown nor part of an address. Empty: PostgreSQL takes the variable PGPASSWORD or the
     /// user's password file.
     QString password = {};
+    /// Servers: how the connection is encrypted, one of tlsModes(); empty: as the variable PGSSLMODE says, or
+    /// else "prefer".
+    QString tlsMode = {};
+    /// Servers: the file with the certificates by which that of the server is checked; empty: the one of the
+    /// variable PGSSLROOTCERT, or the user's own.
+    QString rootCertificate = {};
+
+    /// "disable", "allow", "prefer", "require", "verify-ca" and "verify-full": what PostgreSQL knows as
+    /// sslmode. Only the last two check the server's certificate, and only the last its name.
+    static QStringList tlsModes();
 
     /// The SQLite file \a fileName; whether it exists is not looked at.
     static SourceLocation fromFile(const QString &fileName);
     /// Reads "sqlite:/path" and "postgresql://user:password@host:port/database", everything after the scheme
-    /// optional for the latter. What has a meaning in addresses is written as % and two digits. Throws
+    /// optional for the latter. "?sslmode=...&sslrootcert=..." may follow, each with one of tlsModes() and a
+    /// file. What has a meaning in addresses is written as % and two digits. Throws
     /// Exception with a message of one line that repeats no more of \a url than its scheme.
     static SourceLocation fromUrl(const QString &url);
     /// Whether \a text begins as an address does, whether or not fromUrl() can read it.
