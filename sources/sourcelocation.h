@@ -11,8 +11,8 @@ namespace sito {
 /// Where tables are: an SQLite file, a CSV file or the database of a server. A plain value.
 struct SOURCES_EXPORT SourceLocation
 {
-    /// "QSQLITE" or "QPSQL", the name of the Qt SQL driver, or "CSV"; any other one is opened as a server,
-    /// too, if it is installed.
+    /// "QSQLITE", "QPSQL" or "QMYSQL", the name of the Qt SQL driver, or "CSV"; any other one is opened as a
+    /// server, too, if it is installed.
     QString driver = {};
     /// SQLite and CSV: the file as it was named, perhaps relative to the current directory. Servers: empty.
     QString file = {};
@@ -24,7 +24,7 @@ struct SOURCES_EXPORT SourceLocation
     QString database = {};
     QString user = {};
     /// Is neither shown nor part of an address. Empty: PostgreSQL takes the variable PGPASSWORD or the
-    /// user's password file.
+    /// user's password file, MariaDB and MySQL the variable MYSQL_PWD.
     QString password = {};
     /// Servers: how the connection is encrypted, one of tlsModes(); empty: as the variable PGSSLMODE says, or
     /// else "prefer".
@@ -39,7 +39,8 @@ struct SOURCES_EXPORT SourceLocation
     QString encoding = {};
 
     /// "disable", "allow", "prefer", "require", "verify-ca" and "verify-full": what PostgreSQL knows as
-    /// sslmode. Only the last two check the server's certificate, and only the last its name.
+    /// sslmode. Only the last two check the server's certificate, and only the last its name. The driver
+    /// of MariaDB and MySQL cannot do that, and a location that asks for it is not opened.
     static QStringList tlsModes();
 
     /// "utf-8", "utf-16le", "utf-16be" and "windows-1251".
@@ -48,11 +49,12 @@ struct SOURCES_EXPORT SourceLocation
     /// The file \a fileName, a CSV file if its name ends in ".csv", ".tsv", ".tab" or ".txt", an SQLite file
     /// otherwise; whether it exists is not looked at.
     static SourceLocation fromFile(const QString &fileName);
-    /// Reads "sqlite:/path", "csv:/path" and "postgresql://user:password@host:port/database", everything
-    /// after the scheme optional for the latter. "?sslmode=...&sslrootcert=..." may follow, each with one of
-    /// tlsModes() and a file, and for a CSV file "?separator=...&header=...&encoding=...", the separator also
-    /// as "tab". What has a meaning in addresses is written as % and two digits. Throws Exception with a
-    /// message of one line that repeats no more of \a url than its scheme.
+    /// Reads "sqlite:/path", "csv:/path", "postgresql://user:password@host:port/database", everything
+    /// after the scheme optional for the latter, and the same of "mysql" or "mariadb".
+    /// "?sslmode=...&sslrootcert=..." may follow, each with one of tlsModes() and a file, and for a CSV
+    /// file "?separator=...&header=...&encoding=...", the separator also as "tab". What has a meaning in
+    /// addresses is written as % and two digits. Throws Exception with a message of one line that repeats
+    /// no more of \a url than its scheme.
     static SourceLocation fromUrl(const QString &url);
     /// Whether \a text begins as an address does, whether or not fromUrl() can read it.
     static bool isUrl(const QString &text);
@@ -63,8 +65,8 @@ struct SOURCES_EXPORT SourceLocation
     /// Whether it is a file and not a server.
     bool isFile() const;
     bool isCsv() const;
-    /// The address without the password, of a file or a PostgreSQL server. fromUrl() gives the same location
-    /// again, but for the password.
+    /// The address without the password, of a file, a PostgreSQL, MariaDB or MySQL server. fromUrl()
+    /// gives the same location again, but for the password.
     QString toUrl() const;
     /// In one line for people: the file's name as given, or "user@host:port/database".
     QString displayName() const;
